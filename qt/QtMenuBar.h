@@ -9,11 +9,16 @@
 //   items named by the objects' objectName and captioned by the action's text or the menu's
 //   title, in the order of each menu's actions(); separators become "-" items. An object
 //   with no usable name gets one that starts with "generated_" and follows from its place
-//   in the menu, so it is the same for the same .ui file.
+//   in the menu, so it is the same for the same .ui file. An action shown in several menus
+//   is one item, at its first place; its other places get none and show the same action.
+//   The actions stay the application's: each item is a gate over its action
+//   (QtActionGate.h), so the action is enabled (shown) when the application wants it and
+//   the item's Enabled (Visible) allows it. The items start with nothing granted
+//   (disabled, visible) until a log-in imposes rights.
 //
 // From then on every change of the model shows at once. An item freed takes its action out
-// of every menu: a rendered action is deleted, an adopted one only disabled and hidden,
-// since the application's own code (the Ui class of setupUi) may still point at it.
+// of every menu: a rendered action is deleted, an adopted one only disabled and hidden for
+// good, since the application's own code (the Ui class of setupUi) may still point at it.
 // Triggering an action runs the item's Click. The mirror belongs to the menu bar; either
 // side may be destroyed first.
 
@@ -31,7 +36,7 @@ QMenuBar* RenderMenuBar(host::TMainMenu& menu, QWidget* parent = nullptr);
 host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner);
 
 /// The action that shows `item` in `bar`'s mirror, or nullptr (for tests and tools that
-/// read back what a user sees).
+/// read back what a user sees). A look-up, not a search.
 QAction* ActionOf(const QMenuBar& bar, const host::TMenuItem& item);
 
 } // namespace zel::qt
