@@ -113,7 +113,7 @@ TEST(Limits, ALogInOver100000MenuItemsAndAMillionUsersKeepsItsMemory) {
     // The peak is the larger of the tool's and this process's size when it forked, a few MB.
     // The user table is read a batch at a time: finding the last user costs no memory.
     EXPECT_LT(peak[1], peak[0] + 16 * 1024);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !ZEL_TEST_UNDER_ASAN
     EXPECT_LT(peak[1], 256 * 1024) << "the README states 256 MB for this log-in";
 
     // In this process, by the allocator's own count: what the form keeps an item once read,

@@ -20,10 +20,13 @@ constexpr const char* kCursor = "zel_rows";
 // Built-in type OIDs (pg_type.h); other types travel as their text.
 constexpr long kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26,
                kFloat4 = 700, kFloat8 = 701;
-
-// How a column's values are read and sent.
-enum ColumnKind { kText, kInteger, kFloat, kBoolean, kBytes };
 } // namespace
+
+namespace pg {
+// How a column's values are read and sent. Named, not anonymous: TPgTable::Column holds one.
+enum ColumnKind { kText, kInteger, kFloat, kBoolean, kBytes };
+} // namespace pg
+using pg::ColumnKind, pg::kText, pg::kInteger, pg::kFloat, pg::kBoolean, pg::kBytes;
 
 struct TPgTable::Column {
     std::string name;
