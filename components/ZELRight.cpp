@@ -41,6 +41,8 @@ TZELRight::TZELRight(TComponent* owner) : TComponent(owner) {
 }
 
 TZELRight::~TZELRight() {
+    // While the provider is still whole: what follows it turns itself off.
+    changes_.Emit({TChangeKind::Destroying});
     AutoDestroy();
 }
 
@@ -93,7 +95,10 @@ void TZELRight::ActivateSettingForSubMenu(TMenuItem* item) {
 }
 
 void TZELRight::FreeSpecialItems() {
-    FreeSpecialItemsForSubMenu(&RequireMenuRoot(linkedMainMenu_, *this));
+    TMenuItem& root = RequireMenuRoot(linkedMainMenu_, *this);
+    if (linkedMainMenu_->MarksSpecialItems()) {
+        FreeSpecialItemsForSubMenu(&root);
+    }
 }
 
 void TZELRight::FreeSpecialItemsForSubMenu(TMenuItem* item) {

@@ -55,8 +55,9 @@ public:
     /// EMenuError when no menu is linked. Observers hear TChangeKind::Imposed after every
     /// call, failed ones included, since the granted list may have changed before it.
     void ActivateSetting();
-    /// Observes ActivateSetting, for what follows the rights outside the menu (actions
-    /// guarded by a right on a Qt window).
+    /// Observes ActivateSetting (Imposed), for what follows the rights outside the menu
+    /// (guarded actions, buttons that follow), and the provider's end (Destroying, the
+    /// last notice, sent while the provider is still whole).
     [[nodiscard]] host::TConnection Subscribe(host::TChangeHandler handler) {
         return changes_.Subscribe(std::move(handler));
     }

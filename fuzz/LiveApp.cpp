@@ -94,7 +94,7 @@ LiveApp::LiveApp() : users_("liveapp") {
     rights_->SetUserIDFieldName("login");
     rights_->SetUserPasswordFieldName("password");
     rights_->SetUserAccessRightFieldName("rights");
-    menu_ = qt::AdoptMenuBar(*window.menuBar(), &form_);
+    menu_ = qt::AdoptMenuBar(*window.menuBar(), &form_, qt::TSpecialItems::Freed);
     rights_->SetLinkedMainMenu(menu_);
     qt::AdoptRightButtons(window, *rights_);
     editor_ = new TZELMenuCheckListBox(&form_);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         provider->SetLinkedMainMenu(menu);
         provider->ActivateSetting();
         items.clear();
-        fuzz::CollectItems(menu->Items(), items); // special items are gone now
+        fuzz::CollectItems(menu->Items(), items); // as the walk left them
         auto* main = qobject_cast<QMainWindow*>(ui.window.get());
         QMenuBar* bar = main != nullptr ? qobject_cast<QMenuBar*>(main->menuWidget())
                                         : ui.window->findChild<QMenuBar*>();
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QWidget* parent = b.widget->parentWidget();
         const bool wanted = !b.widget->testAttribute(Qt::WA_ForceDisabled) &&
                             (parent == nullptr || parent->isEnabled());
-        fuzz::Check(b.widget->isEnabled() == (wanted && provider->HasRight(b.model->Right())),
+        fuzz::Check(b.widget->isEnabled() == (wanted && provider->HasRight(b.right)),
                     "an adopted button against its right");
     }
     if (size % 2 == 0) {

@@ -170,26 +170,9 @@ private:
     }
 
     host::TComponent* MakeButton(ZELPushButton& w) const {
-        TZELRight* provider = Provider(w, w.provider());
-        host::TButton* model = nullptr;
-        if (auto* bit = qobject_cast<ZELBitBtn*>(&w)) {
-            auto* b = new TZELBitBtn(&form_);
-            b->SetKind(static_cast<host::TBitBtnKind>(bit->kind()));
-            b->SetHideIfDisabled(bit->hideIfDisabled());
-            b->SetRight(FromQString(w.right()));
-            b->SetZELRight(provider);
-            model = b;
-        } else {
-            auto* b = new TZELButton(&form_);
-            b->SetRight(FromQString(w.right()));
-            b->SetZELRight(provider);
-            model = b;
-        }
-        Name(*model, w);
-        model->SetCaption(FromQString(w.text()));
-        model->SetModalResult(w.modalResult());
-        w.adopt(*model);
-        return model;
+        host::TButton& model = w.adoptGuarded(Provider(w, w.provider()), &form_);
+        Name(model, w);
+        return &model;
     }
 
     host::TComponent* MakeEditor(ZELMenuCheckListBox& w) const {

@@ -8,10 +8,11 @@
 // makes the window a form named by its object name, so that later windows can name its
 // components as Window.name; gives each ZELRight its user table (opened), data source and
 // provider; adopts the menu bars that a provider or editor names; links every provider and
-// menu by name; then runs each component's Loaded: a button asks its provider then, so a
-// window loaded before the log-in has its ZEL buttons disabled and one loaded after shows
-// the user's rights, and the editor builds its rows. The form belongs to the window and
-// goes with it. Calling it again for the same window does nothing.
+// menu by name; then runs each component's Loaded: a button asks its provider then and
+// after every later log-in (it follows the provider), so a window loaded before the log-in
+// has its ZEL buttons disabled until someone granted them logs in, and the editor builds
+// its rows. The form belongs to the window and goes with it. Calling it again for the same
+// window does nothing.
 //
 // A name that resolves to nothing, a table that cannot be opened or a window without a
 // usable object name raise host::EFormError naming the window and the widget; what was

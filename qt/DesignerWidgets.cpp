@@ -140,6 +140,29 @@ void ZELPushButton::adopt(host::TButton& model) {
     BindButton(*this, model);
 }
 
+host::TButton& ZELPushButton::adoptGuarded(TZELRight* provider, host::TComponent* owner) {
+    host::TButton* model = nullptr;
+    if (auto* bit = qobject_cast<ZELBitBtn*>(this)) {
+        auto* b = new TZELBitBtn(owner);
+        b->SetKind(static_cast<host::TBitBtnKind>(bit->kind()));
+        b->SetHideIfDisabled(bit->hideIfDisabled());
+        b->SetRight(FromQString(right_));
+        b->SetZELRight(provider);
+        b->SetFollowsProvider(true);
+        model = b;
+    } else {
+        auto* b = new TZELButton(owner);
+        b->SetRight(FromQString(right_));
+        b->SetZELRight(provider);
+        b->SetFollowsProvider(true);
+        model = b;
+    }
+    model->SetCaption(FromQString(text()));
+    model->SetModalResult(modalResult_);
+    adopt(*model);
+    return *model;
+}
+
 ZELBitBtn::ZELBitBtn(QWidget* parent) : ZELPushButton(parent) {}
 
 void ZELBitBtn::setHideIfDisabled(bool value) {

@@ -138,6 +138,10 @@ public:
     host::TButton* model() const { return model_.Get(); }
     /// Takes `model` as this widget's button: it goes with the widget.
     void adopt(host::TButton& model);
+    /// Makes the rights-aware button these properties describe (owned by `owner`, which
+    /// may be none), guarded by `provider` and following its every log-in, and adopts it;
+    /// its Loaded is the caller's to run once everything is linked.
+    host::TButton& adoptGuarded(TZELRight* provider, host::TComponent* owner);
 
 signals:
     void propertiesChanged();

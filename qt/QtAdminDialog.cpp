@@ -31,6 +31,9 @@ std::vector<std::string> Sorted(const host::TStringList& list) {
 TQtAdminDialog::TQtAdminDialog(TQtRights& rights, QWidget* parent)
     : QDialog(parent), rights_(rights), form_(std::make_unique<host::TForm>(nullptr)) {
     setObjectName("zelAdminDialog");
+    // Its preview shows the selected user's rights on the live menu: nobody may use them
+    // there meanwhile.
+    setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     const TZELRight& provider = rights.provider();
     auto* source = new host::TDataSource(form_.get());
     editor_ = new TZELMenuCheckListBox(form_.get());

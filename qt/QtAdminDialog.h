@@ -2,7 +2,9 @@
 // The administration dialog of a TQtRights window: the user IDs (never passwords), filtered
 // as one types; beside them the rights editor showing the selected user's rights; Grant
 // all, Revoke all, Save, Reload and Set password. The editor previews on the live menu, as
-// the editor does; when the dialog goes, the administrator's own menu comes back.
+// the editor does; when the dialog goes, the administrator's own menu comes back. It is
+// modal to its window (to the application without one), so the previewed rights cannot be
+// used meanwhile.
 //
 // Nobody's work is lost silently: unsaved changes are asked about before another user is
 // selected or the dialog closes, and a save refused because another administrator changed

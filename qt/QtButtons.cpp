@@ -1,6 +1,7 @@
 #include "zel/qt/QtButtons.h"
 
 #include "zel/host/ui/Buttons.h"
+#include "zel/qt/DesignerWidgets.h"
 #include "zel/qt/QtRightActions.h"
 #include "zel/qt/QtText.h"
 #include "zel/qt/detail/WidgetWalk.h"
@@ -75,8 +76,8 @@ void ClickThrough(host::TControl* control, QAbstractButton* button) {
 // (shown) when the application wants it and the model allows it, whatever the application
 // sets later. The application's wishes are learnt
 // from the changes the widget announces; a call that changes nothing on screen (disabling
-// a button ZEL disabled) is not seen, which matters only if the model's state changes
-// again, and a rights-aware button checks its right once.
+// a button ZEL disabled) is not seen, which matters only when the model's state changes
+// again (a rights-aware button's, at each log-in).
 class AdoptedMirror : public ControlMirror {
 public:
     AdoptedMirror(QAbstractButton& widget, host::TButton& model,
@@ -214,10 +215,20 @@ std::vector<TAdoptedButton> AdoptRightButtons(QWidget& window, TZELRight& provid
         model->SetEnabled(widget->isEnabled());
         model->SetRight(FromQString(right.toString()));
         model->SetZELRight(&provider);
+        model->SetFollowsProvider(true);
         model->Loaded();
         TZELButton* raw = model.get();
         (new AdoptedMirror(*widget, *raw, std::move(model)))->Apply();
-        adopted.push_back({widget, raw});
+        adopted.push_back({widget, raw, raw->Right()});
+    }
+    // ZEL's Designer buttons that no Loaded made a component for: guarded by this provider
+    // (whatever provider they name), never left working unguarded.
+    for (ZELPushButton* widget : detail::WidgetsUnder<ZELPushButton>(window)) {
+        if (widget->model() == nullptr) {
+            host::TButton& model = widget->adoptGuarded(&provider, nullptr);
+            model.Loaded();
+            adopted.push_back({widget, &model, FromQString(widget->right())});
+        }
     }
     return adopted;
 }

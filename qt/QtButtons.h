@@ -9,8 +9,12 @@
 //   AdoptRightButtons: every QAbstractButton under `window` that carries the dynamic
 //   property zelRight (set in Qt Designer as a dynamic string property) gets a TZELButton
 //   with that Right, linked to `provider`. Adopting it is its Loaded: it asks HasRight
-//   once, exactly as a button of a form read after the log-in does, and the widget then
-//   shows the result. The TZELButton belongs to the widget and goes with it. It first
+//   then, as a button of a form read after the log-in does, and again after every log-in
+//   and ActivateSetting of the provider (it follows the provider), so the widget shows the
+//   user logged in now; before the first log-in, and once the provider has gone, it is
+//   disabled. The TZELButton belongs to the widget and goes with it. ZEL's Designer
+//   buttons (ZELButton, ZELBitBtn) that Loaded has not given a component are guarded the
+//   same way by `provider`, whatever provider they name. It first
 //   guards the window's zelRight actions (GuardRightActions, QtRightActions.h); a
 //   QToolButton that shows an action guards that action instead of itself.
 
@@ -22,6 +26,7 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QPushButton>
+#include <string>
 #include <vector>
 
 namespace zel::qt {
@@ -30,7 +35,8 @@ QPushButton* RenderButton(host::TControl& button, QWidget* parent = nullptr);
 
 struct TAdoptedButton {
     QAbstractButton* widget;
-    TZELButton* model;
+    host::TButton* model; ///< a TZELButton, or a ZELBitBtn's TZELBitBtn
+    std::string right;
 };
 std::vector<TAdoptedButton> AdoptRightButtons(QWidget& window, TZELRight& provider);
 

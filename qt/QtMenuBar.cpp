@@ -319,8 +319,9 @@ QMenuBar* RenderMenuBar(host::TMainMenu& menu, QWidget* parent) {
     return bar;
 }
 
-host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner) {
+host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner, TSpecialItems special) {
     auto* menu = new host::TMainMenu(owner);
+    menu->SetMarksSpecialItems(special == TSpecialItems::Freed);
     const std::string name = NameFor(bar.objectName(), "menubar", 0, owner);
     menu->SetName(name);
     Adoption adoption{owner, *new MenuMirror(bar, *menu), {}};

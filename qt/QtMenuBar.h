@@ -14,7 +14,10 @@
 //   The actions stay the application's: each item is a gate over its action
 //   (QtActionGate.h), so the action is enabled (shown) when the application wants it and
 //   the item's Enabled (Visible) allows it. The items start with nothing granted
-//   (disabled, visible) until a log-in imposes rights.
+//   (disabled, visible) until a log-in imposes rights. The captions are the
+//   application's own, so a provider frees no "<..." item of an adopted menu ("<< Back"
+//   is a right like any other) unless the application asks for it (TSpecialItems::Freed:
+//   a menu written for ZEL's special items).
 //
 // From then on every change of the model shows at once. An item freed takes its action out
 // of every menu: a rendered action is deleted, an adopted one only disabled and hidden for
@@ -32,8 +35,12 @@ namespace zel::qt {
 /// A new menu bar (owned by `parent`, or the caller) showing `menu`.
 QMenuBar* RenderMenuBar(host::TMainMenu& menu, QWidget* parent = nullptr);
 
+/// Whether a rights provider frees an adopted menu's items captioned "<...".
+enum class TSpecialItems { Kept, Freed };
+
 /// A new TMainMenu owned by `owner`, named by the bar's objectName, mirroring `bar`.
-host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner);
+host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner,
+                              TSpecialItems special = TSpecialItems::Kept);
 
 /// The action that shows `item` in `bar`'s mirror, or nullptr (for tests and tools that
 /// read back what a user sees). A look-up, not a search.

@@ -5,6 +5,7 @@
 #include "zel/qt/QtText.h"
 #include "zel/qt/detail/WidgetWalk.h"
 
+#include <QShortcut>
 #include <QToolButton>
 #include <functional>
 
@@ -78,6 +79,36 @@ bool Guard(QAction* action, const QVariant& right, TZELRight& provider) {
     return true;
 }
 
+// Belongs to the shortcut: lets its key presses through only while the right is held.
+class ShortcutGuard : public QObject {
+public:
+    ShortcutGuard(QShortcut& shortcut, TZELRight& provider, std::string right)
+        : QObject(&shortcut), right_(std::move(right)), provider_(&provider) {
+        setObjectName(kGuardName);
+        shortcut.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) {
+            return false;
+        }
+        const TZELRight* provider = provider_.Get();
+        return provider == nullptr || !provider->HasRight(right_); // true: dropped
+    }
+
+private:
+    std::string right_;
+    host::TComponentLink<TZELRight> provider_;
+};
+
+void GuardShortcut(QShortcut& shortcut, TZELRight& provider) {
+    const QVariant right = shortcut.property("zelRight");
+    if (right.isValid() &&
+        shortcut.findChild<QObject*>(kGuardName, Qt::FindDirectChildrenOnly) == nullptr) {
+        new ShortcutGuard(shortcut, provider, FromQString(right.toString()));
+    }
+}
+
 } // namespace
 
 std::vector<QAction*> GuardRightActions(QWidget& window, TZELRight& provider) {
@@ -91,6 +122,9 @@ std::vector<QAction*> GuardRightActions(QWidget& window, TZELRight& provider) {
         if (Guard(button->defaultAction(), button->property("zelRight"), provider)) {
             guarded.push_back(button->defaultAction());
         }
+    }
+    for (QShortcut* shortcut : window.findChildren<QShortcut*>()) {
+        GuardShortcut(*shortcut, provider);
     }
     return guarded;
 }

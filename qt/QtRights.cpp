@@ -155,6 +155,12 @@ void TQtRights::LoggedIn() {
     delete admin_.data();
 }
 
+void TQtRights::setSpecialItemsFreed(bool freed) {
+    if (host::TMainMenu* menu = provider_->LinkedMainMenu()) {
+        menu->SetMarksSpecialItems(freed);
+    }
+}
+
 TQtAdminDialog* TQtRights::administer(const std::string& right) {
     if (!loggedIn_ || !provider_->HasRight(right)) {
         ShowMessage("You may not administer users and rights.");

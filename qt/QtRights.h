@@ -66,8 +66,14 @@ public:
     /// The user logged in now; empty before the first log-in.
     const std::string& currentUser() const { return user_; }
 
+    /// Whether each log-in frees the menu's items captioned "<..." (off: the application's
+    /// captions are its own; on for a menu written for ZEL's special items).
+    void setSpecialItemsFreed(bool freed);
+
     /// The administration dialog (TQtAdminDialog), for a user granted `right`: opened, or
-    /// raised when it is open already; nullptr, with a message, for anyone else.
+    /// raised when it is open already; nullptr, with a message, for anyone else. It is
+    /// modal to the window: its preview shows another user's rights on the window's menu,
+    /// which nobody may use meanwhile.
     TQtAdminDialog* administer(const std::string& right);
     /// "Change my password" for the user logged in; false when cancelled or not logged in.
     bool changeMyPassword();

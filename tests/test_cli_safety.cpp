@@ -288,11 +288,14 @@ TEST(CliDesigner, AUiWindowIsReadBackAsAUserSeesIt) {
     const Json& sales = j["menu"][0];
     EXPECT_EQ(sales["name"], "menuSales");
     EXPECT_EQ(sales["enabled"], true);
-    ASSERT_EQ(sales["items"].size(), 3u); // the special "<Debug tools" is gone
+    // An application's "<Debug tools" is its own item, kept and denied like any other.
+    ASSERT_EQ(sales["items"].size(), 4u);
     EXPECT_EQ(sales["items"][0]["name"], "actionQuote");
     EXPECT_EQ(sales["items"][1]["separator"], true);
     EXPECT_EQ(sales["items"][2]["name"], "menuReports");
     EXPECT_EQ(sales["items"][2]["visible"], false);
+    EXPECT_EQ(sales["items"][3]["name"], "actionDebug");
+    EXPECT_EQ(sales["items"][3]["enabled"], false);
     EXPECT_EQ(j["menu"][1]["enabled"], false);
     ASSERT_EQ(j["buttons"].size(), 2u);
     EXPECT_EQ(j["buttons"][0]["name"], "refundButton");

@@ -1,8 +1,9 @@
 // The ready-made pieces on a window: TQtRights and its administration dialog, where the
 // shop's tour does not go: a table that cannot be opened, a user who may not administer,
-// and unsaved rights when another user is selected.
+// unsaved rights when another user is selected, and what follows every log-in.
 #include "support/TestSupport.h"
 #include "zel/host/core/Errors.h"
+#include "zel/qt/DesignerWidgets.h"
 #include "zel/qt/QtAdminDialog.h"
 #include "zel/qt/QtRights.h"
 
@@ -12,7 +13,11 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSqlDatabase>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,7 +53,7 @@ struct Window : ::testing::Test {
         users = admin->addAction("Users");
         users->setObjectName("mnuAdminUsers");
         MakeUserTable(db, "users", "login", "password", "rights",
-                      {{"boss", "b", Rights({"mnuAdmin", "mnuAdminUsers"})},
+                      {{"boss", "b", Rights({"mnuAdmin", "mnuAdminUsers", "mnuBack"})},
                        {"ann", "a", Rights({"mnuAdmin"})},
                        {"bob", "c", std::nullopt}});
     }
@@ -93,6 +98,76 @@ TEST_F(Window, OnlyAUserGrantedItAdministersAndUnsavedRightsAreAskedAbout) {
     EXPECT_FALSE(admin->isVisible());
     EXPECT_TRUE(users->isEnabled()); // the administrator's own menu again
     EXPECT_EQ(boxes.said.filter("not saved").size(), 2);
+}
+
+// What the window's application made before the log-in follows every log-in: a button with
+// zelRight, and a ZEL Designer button that no Loaded made a component for, show the user
+// logged in now and the application's own wish, and are off before the first log-in and
+// once the rights are gone; so is a guarded shortcut. An item captioned "<< Back" is the
+// application's, not a special item, unless the application says so.
+TEST_F(Window, ButtonsAndShortcutsFollowEveryLogInAndTheApplicationsCaptionsAreItsOwn) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden mode" : "greyed mode");
+        QMainWindow w;
+        QMenu* admin = w.menuBar()->addMenu("Admin");
+        admin->setObjectName("mnuAdmin");
+        QPointer<QAction> back = admin->addAction("<< Back");
+        back->setObjectName("mnuBack");
+        auto* refund = new QPushButton("Refund", &w);
+        refund->setProperty("zelRight", "mnuAdminUsers");
+        auto* designer = new qt::ZELButton(&w);
+        designer->setRight("mnuAdminUsers");
+        auto* key = new QShortcut(QKeySequence("Ctrl+R"), &w);
+        key->setProperty("zelRight", "mnuAdminUsers");
+        int fired = 0;
+        QObject::connect(key, &QShortcut::activated, [&] { ++fired; });
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        // Each state: the buttons, and whether the shortcut fired on a press of its keys.
+        const auto expect = [&](bool enabled, bool hidden, const char* when) {
+            for (QPushButton* b : {refund, static_cast<QPushButton*>(designer)}) {
+                EXPECT_EQ(b->isEnabled(), enabled) << b->metaObject()->className() << when;
+                EXPECT_EQ(b->isHidden(), hidden) << b->metaObject()->className() << when;
+            }
+            const int before = fired;
+            QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+            EXPECT_EQ(fired - before, enabled ? 1 : 0) << when;
+        };
+        {
+            qt::TQtRights rights(w, qt::TUserTable::SQLite(db), hide);
+            expect(false, hide, " before anyone logs in");
+            ASSERT_TRUE(rights.logInAs("boss", "b"));
+            expect(true, false, " for boss");
+            ASSERT_FALSE(back.isNull());
+            EXPECT_TRUE(back->isEnabled()) << "an adopted \"<< Back\" is a right like any other";
+            ASSERT_TRUE(rights.logInAs("ann", "a"));
+            expect(false, hide, " for ann");
+            EXPECT_FALSE(back->isEnabled());
+            ASSERT_TRUE(rights.logInAs("boss", "b"));
+            expect(true, false, " for boss again");
+            refund->setEnabled(false); // the application's own wish, kept across log-ins
+            ASSERT_TRUE(rights.logInAs("boss", "b"));
+            EXPECT_FALSE(refund->isEnabled());
+            refund->setEnabled(true);
+            EXPECT_TRUE(refund->isEnabled());
+            rights.setSpecialItemsFreed(true); // a menu written for special items
+            ASSERT_TRUE(rights.logInAs("boss", "b"));
+            ASSERT_FALSE(back.isNull());
+            EXPECT_FALSE(back->isEnabled() || back->isVisible());
+        }
+        expect(false, false, " once the rights have gone");
+    }
+}
+
+TEST_F(Window, TheAdministrationDialogIsModalToTheWindowItPreviewsOn) {
+    qt::TQtRights rights(window, qt::TUserTable::SQLite(db));
+    ASSERT_TRUE(rights.logInAs("boss", "b"));
+    qt::TQtAdminDialog* admin = rights.administer("mnuAdminUsers");
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(admin->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), admin);
+    admin->close();
 }
 
 // An application with its own Qt SQL connection names it, and the provider and the

@@ -107,8 +107,9 @@ TEST_F(WidgetShop, AdoptedButtonsFollowHasRightAtAdoption) {
     EXPECT_TRUE(plain->isEnabled());
     EXPECT_EQ(qt::AdoptedModel(*refused)->Right(), "Refund");
     delete refused; // its model goes with it
-    rights->Free(); // and the others lose their provider link, nothing more
+    rights->Free(); // and the others lose their provider link, and with it their use
     EXPECT_EQ(qt::AdoptedModel(*granted)->ZELRight(), nullptr);
+    EXPECT_FALSE(granted->isEnabled());
 }
 
 TEST_F(WidgetShop, ARenderedButtonMirrorsItsControlAndClicksIt) {

@@ -15,6 +15,8 @@ ShopWindow::ShopWindow(const std::string& folder)
     setObjectName("MainForm");
     rights_ = std::make_unique<qt::TQtRights>(*this, qt::TUserTable::SQLite(folder + "/shop.db"),
                                               /*hideDenied=*/true);
+    // The shop's menu is written for ZEL: "<Debug tools" is a special item, gone at log-in.
+    rights_->setSpecialItemsFreed(true);
 
     connect(ui_->mnuFileLogin, &QAction::triggered, this, [this] { LogIn(); });
     connect(ui_->mnuFilePassword, &QAction::triggered, this,

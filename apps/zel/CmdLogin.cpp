@@ -59,8 +59,8 @@ std::vector<ButtonState> AdoptUiButtons(Session& session, TZELRight& provider) {
     for (const auto& window : session.UiWindows().Loaded()) {
         for (const qt::TAdoptedButton& b : qt::AdoptRightButtons(*window, provider)) {
             buttons.push_back({window->objectName().toStdString(),
-                               b.widget->objectName().toStdString(), b.model->ClassName(),
-                               b.model->Right(), b.widget->isEnabled(), !b.widget->isHidden()});
+                               b.widget->objectName().toStdString(), b.model->ClassName(), b.right,
+                               b.widget->isEnabled(), !b.widget->isHidden()});
         }
     }
     return buttons;

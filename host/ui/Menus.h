@@ -90,6 +90,12 @@ public:
     /// code freed the root itself.
     TMenuItem* Items() const { return root_; }
 
+    /// Whether an item captioned "<..." is a special item that a rights provider frees (on,
+    /// as for a menu read from a form file). Off for a menu adopted from an application,
+    /// whose captions are its own: "<< Back" is then an item like any other.
+    bool MarksSpecialItems() const { return marksSpecialItems_; }
+    void SetMarksSpecialItems(bool value) { marksSpecialItems_ = value; }
+
     /// Only menu items are nested in a main menu, as its menu bar entries.
     std::string RefusesNested(const TClassInfo& cls) const override;
     void AddNested(TComponent& child) override;
@@ -100,6 +106,7 @@ protected:
 
 private:
     TMenuItem* root_; // owned by this menu as a component
+    bool marksSpecialItems_ = true;
 };
 
 } // namespace zel::host

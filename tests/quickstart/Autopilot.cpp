@@ -56,7 +56,9 @@ void Tick() {
         modal->findChild<QLineEdit*>("userId")->setText(login.value(0));
         modal->findChild<QLineEdit*>("password")->setText(login.value(1));
         modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    } else if (QMainWindow* window = Window(); window != nullptr && modal == nullptr) {
+    } else if (QMainWindow* window = Window();
+               window != nullptr && (modal == nullptr || modal->objectName() == "zelAdminDialog")) {
+        // The administration dialog is modal to the window: it is the step, not a box.
         auto* admin = window->findChild<QDialog*>("zelAdminDialog");
         if (g_step == 0) {
             States("logged in", *window);
