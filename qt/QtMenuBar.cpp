@@ -1,13 +1,16 @@
 #include "zel/qt/QtMenuBar.h"
 
+#include "zel/host/core/ComponentLink.h"
 #include "zel/qt/QtActionGate.h"
 #include "zel/qt/QtText.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,10 +18,22 @@ namespace zel::qt {
 
 namespace {
 
+class MenuMirror;
+struct Adoption {
+    host::TComponent* owner;
+    MenuMirror& mirror;
+    QSet<const QAction*> seen; // one action, one item: its first place
+};
+void AdoptActions(const QList<QAction*>& actions, host::TMenuItem& parent,
+                  const std::string& parentName, Adoption& adoption);
+host::TMenuItem& MakeItem(QAction& action, const std::string& parentName, int index,
+                          host::TComponent* owner);
+
 // One menu item and what shows it: its action and, for an item with sub-items, its menu.
 struct Node {
     host::TMenuItem* item = nullptr; // nullptr once the item is gone
     QPointer<QAction> action;        // none for the root (the bar itself)
+    const QAction* key = nullptr;    // the action it was bound to: a key, never followed
     QPointer<QMenu> menu;            // the sub-menu, when there is one
     bool owned = false;              // rendered by us: deleted with the item
     TActionGate* gate = nullptr;     // adopted: a child of the action, gone with it
@@ -48,16 +63,31 @@ public:
     }
 
     /// Adds `item` under `parent` (a bound item) to be shown by the application's own
-    /// `action` (and `menu`, for a sub-menu) instead of a new one. Adoption adds its items
-    /// one by one this way, so each is bound while its action is at hand: on a large
-    /// window a second pass would find every action gone from the processor's caches.
-    void Adopt(host::TMenuItem& parent, host::TMenuItem& item, QAction& action, QMenu* menu) {
+    /// `action` (and `menu`, for a sub-menu) instead of a new one, at `index` (the end when
+    /// -1). Adoption adds its items one by one this way, so each is bound while its action
+    /// is at hand: on a large window a second pass would find every action gone from the
+    /// processor's caches.
+    void Adopt(host::TMenuItem& parent, host::TMenuItem& item, QAction& action, QMenu* menu,
+               int index = -1) {
         struct Done {
             Existing& pending;
             ~Done() { pending.item = nullptr; } // also when Add refuses the item
         } done{pending_};
         pending_ = Existing{&item, &action, menu};
-        parent.Add(&item); // heard as ItemInserted, which binds it
+        parent.Insert(index < 0 ? parent.Count() : index, &item); // heard as ItemInserted,
+                                                                  // which binds it
+    }
+
+    /// From now on the application's menus are watched: an action it adds to an adopted
+    /// menu (or the bar) becomes an item made by `owner`, gated at once with nothing
+    /// granted, and `grown` runs so that the rights can be imposed on it (again when the
+    /// action is named after it was added); an action it deletes takes its item out of the
+    /// model (see Removed). Call before the items are adopted.
+    void WatchApplication(host::TComponent* owner, std::function<void()> grown) {
+        owner_ = owner;
+        grown_ = std::move(grown);
+        watching_ = true;
+        Watch(*bar_, root_);
     }
 
     QAction* Find(const host::TMenuItem& item) const {
@@ -81,6 +111,9 @@ private:
             node->menu = pending_.menu;
             node->gate = &TActionGate::Of(*node->action, TActionGate::Menu, item->Enabled(),
                                           item->Visible());
+            if (watching_ && node->menu != nullptr) {
+                Watch(*node->menu, *node);
+            }
         } else {
             node->owned = true;
             if (item->Count() > 0) {
@@ -91,6 +124,7 @@ private:
             }
         }
         // Released with the node (Release), so a kept adopted action never reaches it.
+        node->key = node->action.data();
         node->triggered =
             connect(node->action, &QAction::triggered, this, [item] { item->Click(); });
         if (node->owned) {
@@ -100,6 +134,9 @@ private:
         Watch(*node);
         if (indexed_) {
             index_[item] = node.get();
+        }
+        if (actionsIndexed_) {
+            byAction_.insert(node->key, node.get());
         }
         BindChildren(*node);
         return node;
@@ -111,6 +148,7 @@ private:
         for (int i = 0; i < node.item->Count(); ++i) {
             node.children.push_back(Bind(node.item->Items(i), &node));
             if (QWidget* container = Container(node)) {
+                const Busy busy(busy_);
                 container->addAction(node.children.back()->action);
             }
         }
@@ -188,6 +226,7 @@ private:
                 at < node.children.size() ? node.children[at]->action.data() : nullptr;
             QWidget* container = child->owned ? Container(node) : nullptr; // adopted: in place
             if (container != nullptr) {
+                const Busy busy(busy_);
                 container->insertAction(before, child->action);
             }
             node.children.insert(node.children.begin() + static_cast<std::ptrdiff_t>(at),
@@ -219,10 +258,17 @@ private:
         node.item = nullptr;
         node.connection.Disconnect();
         QObject::disconnect(node.triggered);
+        if (node.menu != nullptr && containers_.remove(node.menu.data()) > 0) {
+            node.menu->removeEventFilter(this);
+        }
+        if (actionsIndexed_ && byAction_.value(node.key) == &node) {
+            byAction_.remove(node.key);
+        }
         QAction* action = node.action;
         if (action == nullptr) {
             return;
         }
+        const Busy busy(busy_);
         for (QObject* o : action->associatedObjects()) {
             if (auto* w = qobject_cast<QWidget*>(o); w != nullptr && w != node.menu) {
                 w->removeAction(action);
@@ -243,6 +289,124 @@ private:
         node.menu = nullptr;
     }
 
+    // Marks the mirror's own additions and removals, which are not the application's.
+    struct Busy {
+        explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag = true; }
+        ~Busy() { flag_ = was_; }
+        bool& flag_;
+        bool was_;
+    };
+
+    void Watch(QWidget& container, Node& node) {
+        containers_.insert(&container, &node);
+        container.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!busy_ &&
+            (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+            Node* node = containers_.value(watched);
+            auto* change = static_cast<QActionEvent*>(event);
+            if (node != nullptr && node->item != nullptr && change->action() != nullptr) {
+                if (event->type() == QEvent::ActionAdded) {
+                    Added(*node, *change->action(), change->before());
+                } else {
+                    Removed(*node, *change->action());
+                }
+            }
+        }
+        return false;
+    }
+
+    // The node that shows `action`, or nullptr. The index is made on the first question.
+    Node* NodeOf(const QAction& action) {
+        if (!actionsIndexed_) {
+            IndexActions(root_);
+            actionsIndexed_ = true;
+        }
+        Node* node = byAction_.value(&action);
+        return node != nullptr && node->action == &action ? node : nullptr;
+    }
+
+    void IndexActions(Node& node) {
+        for (auto& child : node.children) {
+            if (child->item != nullptr && child->action != nullptr) {
+                byAction_.insert(child->key, child.get());
+                IndexActions(*child);
+            }
+        }
+    }
+
+    // The application added `action` to the container that shows `node`'s sub-items.
+    void Added(Node& node, QAction& action, const QAction* before) {
+        Sweep(); // a menu rebuilt after clear(): the old actions' names are free again
+        if (NodeOf(action) != nullptr) {
+            return; // shown elsewhere already: its first place rules it
+        }
+        int at = node.item->Count();
+        for (std::size_t i = 0; before != nullptr && i < node.children.size(); ++i) {
+            if (node.children[i]->action == before) {
+                at = static_cast<int>(i);
+                break;
+            }
+        }
+        host::TMenuItem& item = MakeItem(action, node.item->Name(), at, owner_);
+        Adopt(*node.item, item, action, action.menu(), at);
+        if (QMenu* menu = action.menu()) {
+            Adoption adoption{owner_, *this, {}};
+            AdoptActions(menu->actions(), item, item.Name(), adoption);
+        }
+        if (action.menu() == nullptr && action.objectName() != ToQString(item.Name())) {
+            // Code names its action after adding it (menu->addAction(text), then
+            // setObjectName): the item takes the name, and with it its right.
+            auto link = std::make_shared<host::TComponentLink<host::TMenuItem>>(&item);
+            connect(&action, &QObject::objectNameChanged, this, [this, link](const QString& n) {
+                const std::string name = FromQString(n);
+                host::TMenuItem* named = link->Get();
+                if (named != nullptr && host::TComponent::IsValidIdent(name) &&
+                    (owner_ == nullptr || owner_->FindComponent(name) == nullptr)) {
+                    named->SetName(name);
+                    if (grown_) {
+                        grown_();
+                    }
+                }
+            });
+        }
+        if (grown_) {
+            grown_();
+        }
+    }
+
+    // The application took `action` out of the container that shows `node`'s sub-items.
+    // Its item goes from the model once the action is destroyed (QMenu::clear() deletes
+    // what it removes; delete removes first); an action only moved or kept for later keeps
+    // its item and its right. Checked at the next turn of the event loop, or before the
+    // next addition: it may be being destroyed right now.
+    void Removed(Node& node, QAction& action) {
+        Node* shown = NodeOf(action);
+        if (shown == nullptr || shown->parent != &node) {
+            return; // not its first place
+        }
+        removed_.push_back({std::make_unique<host::TComponentLink<host::TMenuItem>>(shown->item),
+                            QPointer<QAction>(&action)});
+        if (!sweepQueued_) {
+            sweepQueued_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { Sweep(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void Sweep() {
+        sweepQueued_ = false;
+        auto removed = std::move(removed_);
+        removed_.clear();
+        for (auto& [item, action] : removed) {
+            if (item->Get() != nullptr && action == nullptr) {
+                item->Get()->Free();
+            }
+        }
+    }
+
     QPointer<QMenuBar> bar_;
     Node root_;
     Existing pending_{nullptr, nullptr, nullptr}; // the item Adopt is adding
@@ -250,6 +414,20 @@ private:
     // entry, which counts at 100,000 items.
     mutable QHash<const host::TMenuItem*, Node*> index_;
     mutable bool indexed_ = false;
+    // Only where the application's menus are watched (adopted bars).
+    bool watching_ = false;
+    bool busy_ = false;
+    host::TComponent* owner_ = nullptr;
+    std::function<void()> grown_;
+    QHash<const QObject*, Node*> containers_; // the bar and each adopted sub-menu
+    QHash<const QAction*, Node*> byAction_;   // made on the first change
+    bool actionsIndexed_ = false;
+    struct Removal {
+        std::unique_ptr<host::TComponentLink<host::TMenuItem>> item;
+        QPointer<QAction> action;
+    };
+    std::vector<Removal> removed_; // removed by the application, to sweep
+    bool sweepQueued_ = false;
 };
 
 // Names what has none from its place: the parent's name and the position under it. The
@@ -268,11 +446,23 @@ std::string NameFor(const QString& objectName, const std::string& parentName, in
     return name;
 }
 
-struct Adoption {
-    host::TComponent* owner;
-    MenuMirror& mirror;
-    QSet<const QAction*> seen; // one action, one item: its first place
-};
+host::TMenuItem& MakeItem(QAction& action, const std::string& parentName, int index,
+                          host::TComponent* owner) {
+    auto* item = new host::TMenuItem(owner);
+    QMenu* menu = action.menu();
+    const QString objectName =
+        menu != nullptr && !menu->objectName().isEmpty() ? menu->objectName() : action.objectName();
+    item->SetName(NameFor(objectName, parentName, index, owner));
+    if (action.isSeparator()) {
+        item->SetCaption("-");
+    } else {
+        item->SetCaption(FromQString(menu != nullptr ? menu->title() : action.text()));
+    }
+    // Nothing is granted until a log-in imposes rights; the application's own state
+    // stays with the action, as its wish.
+    item->SetEnabled(action.isSeparator());
+    return *item;
+}
 
 void AdoptActions(const QList<QAction*>& actions, host::TMenuItem& parent,
                   const std::string& parentName, Adoption& adoption) {
@@ -284,23 +474,11 @@ void AdoptActions(const QList<QAction*>& actions, host::TMenuItem& parent,
             continue;
         }
         adoption.seen.insert(action);
-        auto* item = new host::TMenuItem(owner);
+        host::TMenuItem& item = MakeItem(*action, parentName, index++, owner);
         QMenu* menu = action->menu();
-        const QString objectName = menu != nullptr && !menu->objectName().isEmpty()
-                                       ? menu->objectName()
-                                       : action->objectName();
-        item->SetName(NameFor(objectName, parentName, index++, owner));
-        if (action->isSeparator()) {
-            item->SetCaption("-");
-        } else {
-            item->SetCaption(FromQString(menu != nullptr ? menu->title() : action->text()));
-        }
-        // Nothing is granted until a log-in imposes rights; the application's own state
-        // stays with the action, as its wish.
-        item->SetEnabled(action->isSeparator());
-        adoption.mirror.Adopt(parent, *item, *action, menu);
+        adoption.mirror.Adopt(parent, item, *action, menu);
         if (menu != nullptr) {
-            AdoptActions(menu->actions(), *item, item->Name(), adoption);
+            AdoptActions(menu->actions(), item, item.Name(), adoption);
         }
     }
 }
@@ -319,12 +497,15 @@ QMenuBar* RenderMenuBar(host::TMainMenu& menu, QWidget* parent) {
     return bar;
 }
 
-host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner, TSpecialItems special) {
+host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner, TSpecialItems special,
+                              std::function<void()> grown) {
     auto* menu = new host::TMainMenu(owner);
     menu->SetMarksSpecialItems(special == TSpecialItems::Freed);
     const std::string name = NameFor(bar.objectName(), "menubar", 0, owner);
     menu->SetName(name);
-    Adoption adoption{owner, *new MenuMirror(bar, *menu), {}};
+    auto* mirror = new MenuMirror(bar, *menu);
+    mirror->WatchApplication(owner, std::move(grown));
+    Adoption adoption{owner, *mirror, {}};
     AdoptActions(bar.actions(), *menu->Items(), name, adoption);
     return menu;
 }

@@ -19,6 +19,12 @@
 //   is a right like any other) unless the application asks for it (TSpecialItems::Freed:
 //   a menu written for ZEL's special items).
 //
+// An adopted bar and its menus stay watched: an action the application adds to them later
+// (a "Recent files" list, a menu rebuilt after clear()) becomes an item as adoption would
+// have made it, gated at once with nothing granted; one it deletes (QMenu::clear() deletes
+// what it removes) takes its item out of the model at the next turn of the event loop, or
+// before the next addition. An action only removed keeps its item, and stays gated.
+//
 // From then on every change of the model shows at once. An item freed takes its action out
 // of every menu: a rendered action is deleted, an adopted one only disabled and hidden for
 // good, since the application's own code (the Ui class of setupUi) may still point at it.
@@ -28,6 +34,7 @@
 #include "zel/host/ui/Menus.h"
 
 #include <QMenuBar>
+#include <functional>
 #include <string>
 
 namespace zel::qt {
@@ -39,8 +46,11 @@ QMenuBar* RenderMenuBar(host::TMainMenu& menu, QWidget* parent = nullptr);
 enum class TSpecialItems { Kept, Freed };
 
 /// A new TMainMenu owned by `owner`, named by the bar's objectName, mirroring `bar`.
+/// `grown` runs each time an action the application added later has become an item, so
+/// that the rights can be imposed on it (TQtRights runs the provider's ActivateSetting).
 host::TMainMenu* AdoptMenuBar(QMenuBar& bar, host::TComponent* owner,
-                              TSpecialItems special = TSpecialItems::Kept);
+                              TSpecialItems special = TSpecialItems::Kept,
+                              std::function<void()> grown = {});
 
 /// The action that shows `item` in `bar`'s mirror, or nullptr (for tests and tools that
 /// read back what a user sees). A look-up, not a search.

@@ -64,7 +64,13 @@ TQtRights::TQtRights(QMainWindow& window, TUserTable users, bool hideDenied)
     // The menu first: until a log-in it grants nothing, whether or not the table opens.
     if (window.menuWidget() != nullptr) {
         if (auto* bar = qobject_cast<QMenuBar*>(window.menuWidget())) {
-            provider_->SetLinkedMainMenu(AdoptMenuBar(*bar, form_.get()));
+            // An action the application adds later gets the rights of the user logged in.
+            provider_->SetLinkedMainMenu(
+                AdoptMenuBar(*bar, form_.get(), TSpecialItems::Kept, [this] {
+                    if (loggedIn_) {
+                        provider_->ActivateSetting();
+                    }
+                }));
         }
     }
     AdoptRightButtons(window, *provider_);

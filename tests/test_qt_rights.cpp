@@ -53,7 +53,7 @@ struct Window : ::testing::Test {
         users = admin->addAction("Users");
         users->setObjectName("mnuAdminUsers");
         MakeUserTable(db, "users", "login", "password", "rights",
-                      {{"boss", "b", Rights({"mnuAdmin", "mnuAdminUsers", "mnuBack"})},
+                      {{"boss", "b", Rights({"mnuAdmin", "mnuAdminUsers", "mnuBack", "mnuLater"})},
                        {"ann", "a", Rights({"mnuAdmin"})},
                        {"bob", "c", std::nullopt}});
     }
@@ -157,6 +157,65 @@ TEST_F(Window, ButtonsAndShortcutsFollowEveryLogInAndTheApplicationsCaptionsAreI
             EXPECT_FALSE(back->isEnabled() || back->isVisible());
         }
         expect(false, false, " once the rights have gone");
+    }
+}
+
+// What the application adds to its menus later (an action named before or after it is
+// added, a menu rebuilt after clear()) is gated at once, by the rights of the user logged in
+// now; the items of what clear() deleted leave the model.
+TEST_F(Window, ActionsAddedLaterAreGatedAtOnceByTheRightsOfNow) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden mode" : "greyed mode");
+        QMainWindow w;
+        QMenu* admin = w.menuBar()->addMenu("Admin");
+        admin->setObjectName("mnuAdmin");
+        admin->addAction("Users")->setObjectName("mnuAdminUsers");
+        qt::TQtRights rights(w, qt::TUserTable::SQLite(db), hide);
+        const auto add = [&](const char* name, bool namedFirst) {
+            auto* a = new QAction(name, admin);
+            if (namedFirst) {
+                a->setObjectName(name);
+            }
+            admin->addAction(a);
+            a->setObjectName(name); // as code that names its action after adding it does
+            return QPointer<QAction>(a);
+        };
+        const auto fires = [](QAction* a) {
+            int n = 0;
+            auto c = QObject::connect(a, &QAction::triggered, [&] { ++n; });
+            a->trigger();
+            QObject::disconnect(c);
+            return n == 1;
+        };
+        QPointer<QAction> early = add("mnuLater", true);
+        EXPECT_FALSE(fires(early)); // before anyone logs in
+        ASSERT_TRUE(rights.logInAs("boss", "b"));
+        EXPECT_TRUE(fires(early));
+        for (const bool namedFirst : {true, false}) {
+            QPointer<QAction> held = add("mnuBack", namedFirst);
+            QPointer<QAction> none = add(namedFirst ? "mnuNobody1" : "mnuNobody2", namedFirst);
+            EXPECT_TRUE(fires(held) && held->isVisible()) << namedFirst;
+            EXPECT_FALSE(fires(none)) << namedFirst;
+            EXPECT_EQ(none->isVisible(), !hide);
+            none->setEnabled(true); // the application cannot undo the rights
+            none->setVisible(true);
+            EXPECT_FALSE(fires(none) || (hide && none->isVisible()));
+            delete held; // its item goes: the name is free for the next round
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(rights.logInAs("ann", "a"));
+        EXPECT_FALSE(fires(early));
+        // Rebuilt after clear(): new actions, the same names, the same rights.
+        admin->clear();
+        QPointer<QAction> users = admin->addAction("Users");
+        users->setObjectName("mnuAdminUsers");
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(fires(users));
+        ASSERT_TRUE(rights.logInAs("boss", "b"));
+        EXPECT_TRUE(fires(users));
+        const host::TMenuItem* menu = rights.provider().LinkedMainMenu()->Items()->Items(0);
+        ASSERT_EQ(menu->Count(), 1) << "the items of the deleted actions left the model";
+        EXPECT_EQ(menu->Items(0)->Name(), "mnuAdminUsers");
     }
 }
 
