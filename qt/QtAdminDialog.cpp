@@ -32,7 +32,7 @@ TQtAdminDialog::TQtAdminDialog(TQtRights& rights, QWidget* parent)
     : QDialog(parent), rights_(rights), form_(std::make_unique<host::TForm>(nullptr)) {
     setObjectName("zelAdminDialog");
     // Its preview shows the selected user's rights on the live menu: nobody may use them
-    // there meanwhile.
+    // from that window meanwhile.
     setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     const TZELRight& provider = rights.provider();
     auto* source = new host::TDataSource(form_.get());

@@ -3,8 +3,9 @@
 // as one types; beside them the rights editor showing the selected user's rights; Grant
 // all, Revoke all, Save, Reload and Set password. The editor previews on the live menu, as
 // the editor does; when the dialog goes, the administrator's own menu comes back. It is
-// modal to its window (to the application without one), so the previewed rights cannot be
-// used meanwhile.
+// modal to its window (to the application without one), so the window's menus and
+// shortcuts cannot be used meanwhile; an action with an application-wide shortcut, or
+// shown in another window too, can.
 //
 // Nobody's work is lost silently: unsaved changes are asked about before another user is
 // selected or the dialog closes, and a save refused because another administrator changed

@@ -57,16 +57,20 @@ protected:
     host::TConnection connection_;
 };
 
-// Runs a click on `control` and closes the dialog `button` is on with its ModalResult.
+// Runs a click on `control` and closes the dialog `button` is on with its ModalResult. The
+// click may delete the button, and the control with it: neither is touched after it
+// unless still there.
 void ClickThrough(host::TControl* control, QAbstractButton* button) {
     if (control == nullptr) {
         return;
     }
-    control->Click();
     auto* b = dynamic_cast<host::TButton*>(control);
-    if (b != nullptr && b->ModalResult() != host::mrNone) {
-        if (auto* dialog = qobject_cast<QDialog*>(button->window())) {
-            dialog->done(b->ModalResult());
+    const host::TModalResult result = b != nullptr ? b->ModalResult() : host::mrNone;
+    const QPointer<QAbstractButton> alive(button);
+    control->Click();
+    if (result != host::mrNone && alive != nullptr) {
+        if (auto* dialog = qobject_cast<QDialog*>(alive->window())) {
+            dialog->done(result);
         }
     }
 }
@@ -74,16 +78,16 @@ void ClickThrough(host::TControl* control, QAbstractButton* button) {
 // An adopted button's model: owned here and destroyed with the widget, or its form's
 // (BindButton: the widget deletes it). The button stays the application's: it is enabled
 // (shown) when the application wants it and the model allows it, whatever the application
-// sets later. The application's wishes are learnt
-// from the changes the widget announces; a call that changes nothing on screen (disabling
-// a button ZEL disabled) is not seen, which matters only when the model's state changes
-// again (a rights-aware button's, at each log-in).
+// sets later. What the application wants enabled is kept where Qt keeps a widget's own
+// setEnabled, WA_ForceDisabled, which ZEL puts back after each of its own calls: so even a
+// setEnabled(false) that changes nothing on screen (the button is off by the rights) is
+// kept for the next log-in. Showing is learnt from the changes the widget announces; a
+// hide() of a button the rights hide is not seen.
 class AdoptedMirror : public ControlMirror {
 public:
     AdoptedMirror(QAbstractButton& widget, host::TButton& model,
                   std::unique_ptr<host::TButton> owned)
         : ControlMirror(widget, model, false), model_(std::move(owned)),
-          wantEnabled_(!widget.testAttribute(Qt::WA_ForceDisabled)),
           wantVisible_(!widget.isHidden()) {
         setObjectName("zelAdoptedButton");
         widget.installEventFilter(this);
@@ -94,7 +98,9 @@ public:
             return;
         }
         applying_ = true;
-        widget_->setEnabled(wantEnabled_ && control_->Enabled());
+        const bool wantEnabled = !widget_->testAttribute(Qt::WA_ForceDisabled);
+        widget_->setEnabled(wantEnabled && control_->Enabled());
+        widget_->setAttribute(Qt::WA_ForceDisabled, !wantEnabled); // the wish, kept
         const bool visible = wantVisible_ && control_->Visible();
         if (!visible || widget_->isHidden()) {
             widget_->setHidden(!visible); // shown explicitly only where it was hidden
@@ -107,7 +113,6 @@ public:
             return false;
         }
         if (event->type() == QEvent::EnabledChange) {
-            wantEnabled_ = !widget_->testAttribute(Qt::WA_ForceDisabled);
             Apply();
         } else if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
             wantVisible_ = !widget_->isHidden();
@@ -122,7 +127,6 @@ public:
 
 private:
     std::unique_ptr<host::TButton> model_; // none when the model's form owns it
-    bool wantEnabled_;
     bool wantVisible_;
     bool applying_ = false;
 };

@@ -73,7 +73,7 @@ public:
     /// The administration dialog (TQtAdminDialog), for a user granted `right`: opened, or
     /// raised when it is open already; nullptr, with a message, for anyone else. It is
     /// modal to the window: its preview shows another user's rights on the window's menu,
-    /// which nobody may use meanwhile.
+    /// which nobody may use from the window meanwhile.
     TQtAdminDialog* administer(const std::string& right);
     /// "Change my password" for the user logged in; false when cancelled or not logged in.
     bool changeMyPassword();

@@ -137,13 +137,20 @@ TEST_F(Window, ButtonsAndShortcutsFollowEveryLogInAndTheApplicationsCaptionsAreI
         {
             qt::TQtRights rights(w, qt::TUserTable::SQLite(db), hide);
             expect(false, hide, " before anyone logs in");
+            refund->setEnabled(false); // the application's wish while the rights hold it off
             ASSERT_TRUE(rights.logInAs("boss", "b"));
+            EXPECT_FALSE(refund->isEnabled());
+            refund->setEnabled(true);
             expect(true, false, " for boss");
             ASSERT_FALSE(back.isNull());
             EXPECT_TRUE(back->isEnabled()) << "an adopted \"<< Back\" is a right like any other";
             ASSERT_TRUE(rights.logInAs("ann", "a"));
             expect(false, hide, " for ann");
             EXPECT_FALSE(back->isEnabled());
+            designer->setEnabled(false);
+            ASSERT_TRUE(rights.logInAs("boss", "b"));
+            EXPECT_FALSE(designer->isEnabled());
+            designer->setEnabled(true);
             ASSERT_TRUE(rights.logInAs("boss", "b"));
             expect(true, false, " for boss again");
             refund->setEnabled(false); // the application's own wish, kept across log-ins

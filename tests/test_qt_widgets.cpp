@@ -9,6 +9,7 @@
 #include "zel/host/forms/FormFile.h"
 #include "zel/host/sqlite/SQLiteTable.h"
 #include "zel/package/Package.h"
+#include "zel/qt/DesignerWidgets.h"
 #include "zel/qt/QtButtons.h"
 #include "zel/qt/QtCheckList.h"
 #include "zel/qt/QtFormWindow.h"
@@ -16,11 +17,13 @@
 #include "zel/qt/QtMessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +113,21 @@ TEST_F(WidgetShop, AdoptedButtonsFollowHasRightAtAdoption) {
     rights->Free(); // and the others lose their provider link, and with it their use
     EXPECT_EQ(qt::AdoptedModel(*granted)->ZELRight(), nullptr);
     EXPECT_FALSE(granted->isEnabled());
+}
+
+// A click whose handler deletes its own button (and the model with it), as "Remove this
+// panel" does: nothing of either is touched afterwards.
+TEST_F(WidgetShop, AButtonDeletedByItsOwnClickIsNotTouchedAfterwards) {
+    rights->GetAuthorisedMenuItems()->Add("mnuOpen");
+    QDialog dialog;
+    QPointer<qt::ZELButton> button = new qt::ZELButton(&dialog);
+    button->setRight("mnuOpen");
+    button->setModalResult(qt::ZELPushButton::mrOk);
+    qt::AdoptRightButtons(dialog, *rights);
+    ASSERT_TRUE(button->isEnabled());
+    button->model()->SetOnClick({"Remove", [&](TComponent*) { delete button.data(); }});
+    button->click();
+    EXPECT_TRUE(button.isNull());
 }
 
 TEST_F(WidgetShop, ARenderedButtonMirrorsItsControlAndClicksIt) {
