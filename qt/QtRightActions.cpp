@@ -5,6 +5,7 @@
 #include "zel/qt/QtText.h"
 #include "zel/qt/detail/WidgetWalk.h"
 
+#include <QEvent>
 #include <QShortcut>
 #include <QToolButton>
 #include <functional>
