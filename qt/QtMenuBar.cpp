@@ -308,10 +308,19 @@ private:
             Node* node = containers_.value(watched);
             auto* change = static_cast<QActionEvent*>(event);
             if (node != nullptr && node->item != nullptr && change->action() != nullptr) {
-                if (event->type() == QEvent::ActionAdded) {
-                    Added(*node, *change->action(), change->before());
-                } else {
-                    Removed(*node, *change->action());
+                try {
+                    if (event->type() == QEvent::ActionAdded) {
+                        Added(*node, *change->action(), change->before());
+                    } else {
+                        Removed(*node, *change->action());
+                    }
+                } catch (const std::exception&) {
+                    // Nothing may leave an event filter; an action that could not become
+                    // an item is a right nobody holds.
+                    if (event->type() == QEvent::ActionAdded) {
+                        TActionGate::Of(*change->action(), TActionGate::Menu, false, false)
+                            .Allow(TActionGate::Menu, false, false);
+                    }
                 }
             }
         }

@@ -67,7 +67,7 @@ TQtRights::TQtRights(QMainWindow& window, TUserTable users, bool hideDenied)
             // An action the application adds later gets the rights of the user logged in.
             provider_->SetLinkedMainMenu(
                 AdoptMenuBar(*bar, form_.get(), TSpecialItems::Kept, [this] {
-                    if (loggedIn_) {
+                    if (loggedIn_ && provider_->LinkedMainMenu() != nullptr) {
                         provider_->ActivateSetting();
                     }
                 }));
