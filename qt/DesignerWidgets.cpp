@@ -141,21 +141,20 @@ void ZELPushButton::adopt(host::TButton& model) {
 }
 
 host::TButton& ZELPushButton::adoptGuarded(TZELRight* provider, host::TComponent* owner) {
+    const auto guarded = [&](auto* b) -> host::TButton* {
+        b->SetRight(FromQString(right_));
+        b->SetZELRight(provider);
+        b->SetFollowsProvider(true);
+        return b;
+    };
     host::TButton* model = nullptr;
     if (auto* bit = qobject_cast<ZELBitBtn*>(this)) {
         auto* b = new TZELBitBtn(owner);
         b->SetKind(static_cast<host::TBitBtnKind>(bit->kind()));
         b->SetHideIfDisabled(bit->hideIfDisabled());
-        b->SetRight(FromQString(right_));
-        b->SetZELRight(provider);
-        b->SetFollowsProvider(true);
-        model = b;
+        model = guarded(b);
     } else {
-        auto* b = new TZELButton(owner);
-        b->SetRight(FromQString(right_));
-        b->SetZELRight(provider);
-        b->SetFollowsProvider(true);
-        model = b;
+        model = guarded(new TZELButton(owner));
     }
     model->SetCaption(FromQString(text()));
     model->SetModalResult(modalResult_);

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -148,7 +149,7 @@ private:
         for (int i = 0; i < node.item->Count(); ++i) {
             node.children.push_back(Bind(node.item->Items(i), &node));
             if (QWidget* container = Container(node)) {
-                const Busy busy(busy_);
+                const QScopedValueRollback<bool> busy(busy_, true);
                 container->addAction(node.children.back()->action);
             }
         }
@@ -226,7 +227,7 @@ private:
                 at < node.children.size() ? node.children[at]->action.data() : nullptr;
             QWidget* container = child->owned ? Container(node) : nullptr; // adopted: in place
             if (container != nullptr) {
-                const Busy busy(busy_);
+                const QScopedValueRollback<bool> busy(busy_, true);
                 container->insertAction(before, child->action);
             }
             node.children.insert(node.children.begin() + static_cast<std::ptrdiff_t>(at),
@@ -268,7 +269,7 @@ private:
         if (action == nullptr) {
             return;
         }
-        const Busy busy(busy_);
+        const QScopedValueRollback<bool> busy(busy_, true);
         for (QObject* o : action->associatedObjects()) {
             if (auto* w = qobject_cast<QWidget*>(o); w != nullptr && w != node.menu) {
                 w->removeAction(action);
@@ -288,14 +289,6 @@ private:
         node.action = nullptr;
         node.menu = nullptr;
     }
-
-    // Marks the mirror's own additions and removals, which are not the application's.
-    struct Busy {
-        explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag = true; }
-        ~Busy() { flag_ = was_; }
-        bool& flag_;
-        bool was_;
-    };
 
     void Watch(QWidget& container, Node& node) {
         containers_.insert(&container, &node);
@@ -425,7 +418,7 @@ private:
     mutable bool indexed_ = false;
     // Only where the application's menus are watched (adopted bars).
     bool watching_ = false;
-    bool busy_ = false;
+    bool busy_ = false; // the mirror's own additions and removals, not the application's
     host::TComponent* owner_ = nullptr;
     std::function<void()> grown_;
     QHash<const QObject*, Node*> containers_; // the bar and each adopted sub-menu

@@ -41,6 +41,13 @@ struct Boxes {
     QStringList said;
 };
 
+// The windows' "Admin" menu, named as a .ui file would name it.
+QMenu* AddAdminMenu(QMainWindow& window) {
+    QMenu* admin = window.menuBar()->addMenu("Admin");
+    admin->setObjectName("mnuAdmin");
+    return admin;
+}
+
 struct Window : ::testing::Test {
     TempDir dir;
     std::string db = dir.File("users.db");
@@ -48,9 +55,7 @@ struct Window : ::testing::Test {
     QAction* users = nullptr;
     void SetUp() override {
         window.setObjectName("RightsWindow");
-        QMenu* admin = window.menuBar()->addMenu("Admin");
-        admin->setObjectName("mnuAdmin");
-        users = admin->addAction("Users");
+        users = AddAdminMenu(window)->addAction("Users");
         users->setObjectName("mnuAdminUsers");
         MakeUserTable(db, "users", "login", "password", "rights",
                       {{"boss", "b", Rights({"mnuAdmin", "mnuAdminUsers", "mnuBack", "mnuLater"})},
@@ -109,9 +114,7 @@ TEST_F(Window, ButtonsAndShortcutsFollowEveryLogInAndTheApplicationsCaptionsAreI
     for (const bool hide : {false, true}) {
         SCOPED_TRACE(hide ? "hidden mode" : "greyed mode");
         QMainWindow w;
-        QMenu* admin = w.menuBar()->addMenu("Admin");
-        admin->setObjectName("mnuAdmin");
-        QPointer<QAction> back = admin->addAction("<< Back");
+        QPointer<QAction> back = AddAdminMenu(w)->addAction("<< Back");
         back->setObjectName("mnuBack");
         auto* refund = new QPushButton("Refund", &w);
         refund->setProperty("zelRight", "mnuAdminUsers");
@@ -174,8 +177,7 @@ TEST_F(Window, ActionsAddedLaterAreGatedAtOnceByTheRightsOfNow) {
     for (const bool hide : {false, true}) {
         SCOPED_TRACE(hide ? "hidden mode" : "greyed mode");
         QMainWindow w;
-        QMenu* admin = w.menuBar()->addMenu("Admin");
-        admin->setObjectName("mnuAdmin");
+        QMenu* admin = AddAdminMenu(w);
         admin->addAction("Users")->setObjectName("mnuAdminUsers");
         qt::TQtRights rights(w, qt::TUserTable::SQLite(db), hide);
         const auto add = [&](const char* name, bool namedFirst) {
